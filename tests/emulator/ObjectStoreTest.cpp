@@ -171,7 +171,7 @@ TEST_F(ObjectStoreTest, RefusedRequestsStoreNothing)
          "SignatureDoesNotMatch"},
         {"unknown key id", Signer(Put("k", "abc"), store_test::kSecretKey, "OTHERKEY"), {}, 403, "InvalidAccessKeyId"},
         {"no authorization", Put("k", "abc"), {{"Authorization", ""}}, 403, "AccessDenied"},
-        {"not the store's scheme", Put("k", "abc"), {{"Authorization", "AWS qov-local-ak:abc"}}, 403, "AccessDenied"},
+        {"not the store's scheme", Put("k", "abc"), {{"Authorization", "Basic cW92LWxvY2FsLWFrOmFiYw=="}}, 403, "AccessDenied"},
         {"content-md5 not base64", Put("k", "abc"), {{"Content-MD5", "not base64!"}}, 400, "InvalidDigest"},
         {"content-md5 of other bytes", Put("k", "abc"), {{"Content-MD5", store_test::Md5Base64("abd")}}, 400, "BadDigest"},
     };
